@@ -26,17 +26,23 @@ bool FormatByLocale(const CDateTime& when, std::string& text) {
     moment.wHour = static_cast<WORD>(t.hour);
     moment.wMinute = static_cast<WORD>(t.minute);
     moment.wSecond = static_cast<WORD>(t.second);
-    wchar_t part[128];
-    int length = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &moment, nullptr, part, 128);
-    if (length <= 0)
+    // The date and the time side by side, turned into the code page at once.
+    constexpr int kSize = 256;
+    wchar_t both[kSize];
+    const int date =
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &moment, nullptr, both, kSize);
+    if (date <= 0)
         return false;
-    text = FromWide(part, static_cast<size_t>(length - 1));
-    if (t.hour == 0 && t.minute == 0 && t.second == 0)
-        return true;
-    length = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &moment, nullptr, part, 128);
-    if (length <= 0)
-        return false;
-    text += " " + FromWide(part, static_cast<size_t>(length - 1));
+    int length = date - 1;
+    if (t.hour != 0 || t.minute != 0 || t.second != 0) {
+        both[length] = L' ';
+        const int time = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &moment, nullptr, both + length + 1,
+                                        kSize - length - 1);
+        if (time <= 0)
+            return false;
+        length += time;
+    }
+    text = FromWide(both, static_cast<size_t>(length));
     return true;
 }
 } // namespace

@@ -60,10 +60,14 @@ void BM_ScanHundredEntrySchedule(benchmark::State& state) {
     NightInputs in(p.dateText);
     in.now = p.clock.NowUtc();
     for (auto _ : state) {
-        // Read and parsed here, stepped and logged as the loop does.
+        // Read and parsed here, stepped and logged as the loop does: the
+        // entries' lines first, here where no line of the step comes before.
         NightEvent scanned;
         arming.BeginScan(scanned);
-        for (const std::string& line : NightStep(night, scanned, in).log)
+        const NightEffects fx = NightStep(night, scanned, in);
+        for (const ScheduleEntryNote& entry : fx.entries)
+            log.Add(ScheduleEntryLine(entry, p.dateText));
+        for (const std::string& line : fx.log)
             log.Add(line);
         // Nothing is armed here: the step's wake is not handed over.
         arming.EndScan();

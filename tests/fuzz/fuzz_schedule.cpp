@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The scan itself finds the same earliest start, less the lead time.
     CBytesReader reader(bytes);
-    const ScheduleScanResult scan =
-        ScanScheduleFile(reader, codePage, dateText, "C:\\Orvisa", now, 5);
+    const ScheduleScanResult scan = ScanScheduleFile(reader, codePage, "C:\\Orvisa", now, 5);
     if (!scan.read || scan.found != (earliest != NEXT_START_NONE) ||
         (scan.found && scan.wakeTarget != earliest - CDateTimeSpan(0, 0, 5, 0)))
         __builtin_trap();

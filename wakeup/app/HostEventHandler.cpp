@@ -1,6 +1,8 @@
 #include "wakeup/app/HostEventHandler.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "common/WakeupMessages.h"
 #include "wakeup/app/NightRules.h"
@@ -211,8 +213,14 @@ void CHostEventHandler::CarryOut(const NightEffects& fx) {
     }
     // After the arming: a scan's lines are many, and the arming's own lines
     // come with its news, in a later step. Before a flush, which writes them.
-    for (const std::string& line : fx.log)
-        m_log.Add(line);
+    const auto entriesAt =
+        fx.log.begin() + static_cast<std::ptrdiff_t>(std::min(fx.entriesAt, fx.log.size()));
+    for (auto line = fx.log.begin(); line != entriesAt; ++line)
+        m_log.Add(*line);
+    for (const ScheduleEntryNote& entry : fx.entries)
+        m_log.Add(ScheduleEntryLine(entry, m_ports.dateText));
+    for (auto line = entriesAt; line != fx.log.end(); ++line)
+        m_log.Add(*line);
     if (fx.requestSleep && !m_parts.sleep.Start(fx.hibernate, fx.sleepOrigin)) {
         NightEvent none(NightEvent::sleepRequestDone, static_cast<int32_t>(NightEvent::kNoThread));
         none.origin = fx.sleepOrigin;
@@ -234,7 +242,7 @@ void CHostEventHandler::CarryOut(const NightEffects& fx) {
 void CHostEventHandler::Scan() {
     NightEvent scanned;
     if (m_parts.arming.BeginScan(scanned))
-        m_queue.Keep(scanned);
+        m_queue.Keep(std::move(scanned));
 }
 
 void CHostEventHandler::WaitForArming(NightEvent look) {

@@ -1,6 +1,7 @@
 #include "wakeup/app/NightQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "wakeup/platform/DialogMessages.h"
 
@@ -9,9 +10,9 @@ void CNightQueue::Post(const NightEvent& event) {
     m_messenger.PostToDialog(DialogMessage::kNightEvent, 0, 0);
 }
 
-void CNightQueue::Keep(const NightEvent& event) {
+void CNightQueue::Keep(NightEvent event) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_events.push_back(event);
+    m_events.push_back(std::move(event));
 }
 
 bool CNightQueue::Take(NightEvent& event) {

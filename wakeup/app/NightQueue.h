@@ -18,8 +18,9 @@ public:
 
     // From any thread: queued, and the dialog told.
     void Post(const NightEvent& event);
-    // On the dialog's thread, which takes it before it goes on.
-    void Keep(const NightEvent& event);
+    // On the dialog's thread, which takes it before it goes on. Taken by
+    // value: a scan's event, with a note for every entry, is moved in.
+    void Keep(NightEvent event);
     // The oldest event; false when none waits.
     bool Take(NightEvent& event);
     // Whether an event of this kind waits.

@@ -454,6 +454,8 @@ private:
             return;
         for (const std::string& line : e.lines)
             Log(line);
+        m_fx.entriesAt = m_fx.log.size();
+        m_fx.entries = e.entries;
         m_night.startedLately = e.startedLately;
         if (!e.found) {
             m_night.upcoming = NightWake();

@@ -5,6 +5,7 @@
 // (CHostEventHandler) turns messages into events, steps them one at a time
 // and carries the effects out through the parts; the order inside each
 // event is written here, once.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "wakeup/platform/HostLookup.h"
 #include "wakeup/power/SleepDecision.h"
 #include "wakeup/power/WakeVerdict.h"
+#include "wakeup/schedule/NextStart.h"
 
 // Who asked for a sleep.
 enum class SleepOrigin : int32_t { countdown = 0, button = 1, wakeTest = 2 };
@@ -111,6 +113,8 @@ struct NightEvent {
     CDateTime startUtc;
     // scanned: the found recording's channel.
     std::string channel;
+    // scanned: each entry's line, unformatted.
+    std::vector<ScheduleEntryNote> entries;
     // scanned: the starts of the last quarter hour, in UTC.
     std::vector<CDateTime> startedLately;
     // The *Armed events: whether the wait ended with the arming done. Queued
@@ -168,6 +172,11 @@ struct NightInputs {
 // timers, then the scan and the wait.
 struct NightEffects {
     std::vector<std::string> log;
+    // A scan's entries, whose lines come before log[entriesAt]: formatted
+    // once the wake timer the scan leads to is being set, since a schedule
+    // of hundreds of entries would otherwise hold the arming up.
+    std::vector<ScheduleEntryNote> entries;
+    size_t entriesAt = 0;
     // The thread's execution state (0: as it is) and the mark other
     // sessions see (always applied); with a continuous state that holds
     // something, why, as Windows' tools show a power request's reason.

@@ -1,5 +1,7 @@
 #include "wakeup/app/ScheduleArming.h"
 
+#include <utility>
+
 #include "wakeup/app/WakeStatus.h"
 #include "wakeup/power/WakeTimerSetting.h"
 
@@ -20,10 +22,10 @@ bool CScheduleArming::BeginScan(NightEvent& scanned) {
         return false;
     m_scanPending = false;
 
-    const ScheduleScanResult scan = ScanFromNow();
+    ScheduleScanResult scan = ScanFromNow();
     scanned = NightEvent(NightEvent::scanned);
     scanned.read = scan.read;
-    scanned.lines = scan.logLines;
+    scanned.entries = std::move(scan.notes);
     scanned.found = scan.found;
     scanned.localTarget = scan.wakeTarget;
     scanned.localStart = scan.recordingStart;
@@ -39,8 +41,8 @@ bool CScheduleArming::BeginScan(NightEvent& scanned) {
 
 ScheduleScanResult CScheduleArming::ScanFromNow() const {
     const CDateTime now = m_ports.clock.Now(), nowUtc = m_ports.clock.NowUtc();
-    ScheduleScanResult scan = ScanScheduleFile(m_ports.files, m_ports.codePage, m_ports.dateText,
-                                               m_hostDir, now, m_leadMinutes);
+    ScheduleScanResult scan =
+        ScanScheduleFile(m_ports.files, m_ports.codePage, m_hostDir, now, m_leadMinutes);
     // Once the clock has gone back in autumn, the wall clock reads the
     // repeated hour a second time, and a start in it, taken as its first
     // occurrence, has passed although it lies ahead on the wall clock. Then
@@ -57,8 +59,8 @@ ScheduleScanResult CScheduleArming::ScanFromNow() const {
         const CDateTime startUtc = UtcOf(m_ports.localTime, scan.recordingStart);
         if (!IsSet(startUtc) || !(startUtc < nowUtc))
             break;
-        scan = ScanScheduleFile(m_ports.files, m_ports.codePage, m_ports.dateText, m_hostDir,
-                                scan.recordingStart, m_leadMinutes);
+        scan = ScanScheduleFile(m_ports.files, m_ports.codePage, m_hostDir, scan.recordingStart,
+                                m_leadMinutes);
     }
     return scan;
 }

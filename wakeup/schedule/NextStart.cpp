@@ -1,5 +1,7 @@
 #include "wakeup/schedule/NextStart.h"
 
+#include <utility>
+
 const CDateTime NEXT_START_NONE(2100, 1, 1, 0, 0, 0);
 
 namespace {
@@ -43,18 +45,42 @@ bool NextScheduleStart(const CDateTime& start, const std::string& freq, const CD
     return false;
 }
 
+ScheduleEntryNext NextOfScheduleEntry(const CDateTime& start, const std::string& freq,
+                                      std::string channel, const CDateTime& now) {
+    ScheduleEntryNext entry;
+    entry.hasCandidate = NextScheduleStart(start, freq, now, entry.candidate);
+    // A one-time entry is told whether it lies ahead or not; a repeating one
+    // only with its next start.
+    entry.noted = freq == "once" || entry.hasCandidate;
+    if (!entry.noted)
+        return entry;
+    entry.note.repeat = freq == "once"     ? ScheduleEntryNote::once
+                        : freq == "weekly" ? ScheduleEntryNote::weekly
+                                           : ScheduleEntryNote::daily;
+    entry.note.start = start;
+    entry.note.next = entry.candidate;
+    entry.note.channel = std::move(channel);
+    return entry;
+}
+
+std::string ScheduleEntryLine(const ScheduleEntryNote& note, const IDateText& dateText) {
+    if (note.repeat == ScheduleEntryNote::once)
+        return "One-time schedule found for channel " + note.channel +
+               " Start: " + dateText.Format(note.start);
+    return std::string(note.repeat == ScheduleEntryNote::weekly ? "Weekly" : "Daily") +
+           " schedule found for channel " + note.channel +
+           " Original:" + dateText.Format(note.start) +
+           " Calculated Start: " + dateText.Format(note.next);
+}
+
 ScheduleEntryResult EvaluateScheduleEntry(const CDateTime& start, const std::string& freq,
                                           const std::string& channel, const CDateTime& now,
                                           const IDateText& dateText) {
+    const ScheduleEntryNext entry = NextOfScheduleEntry(start, freq, channel, now);
     ScheduleEntryResult result;
-    result.hasCandidate = NextScheduleStart(start, freq, now, result.candidate);
-    if (freq == "once")
-        result.logLine =
-            "One-time schedule found for channel " + channel + " Start: " + dateText.Format(start);
-    else if (result.hasCandidate)
-        result.logLine = std::string(freq == "weekly" ? "Weekly" : "Daily") +
-                         " schedule found for channel " + channel +
-                         " Original:" + dateText.Format(start) +
-                         " Calculated Start: " + dateText.Format(result.candidate);
+    result.hasCandidate = entry.hasCandidate;
+    result.candidate = entry.candidate;
+    if (entry.noted)
+        result.logLine = ScheduleEntryLine(entry.note, dateText);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "wakeup/schedule/ScheduleScan.h"
 
+#include <utility>
+
 #include "common/WakeupNames.h"
 #include "wakeup/schedule/NextStart.h"
 #include "wakeup/schedule/ScheduleText.h"
@@ -13,8 +15,8 @@ constexpr size_t kMaxScheduleBytes = 16u * 1024u * 1024u;
 } // namespace
 
 ScheduleScanResult ScanScheduleFile(IFileReader& files, const ICodePage& codePage,
-                                    const IDateText& dateText, const std::string& hostDir,
-                                    const CDateTime& now, int leadMinutes) {
+                                    const std::string& hostDir, const CDateTime& now,
+                                    int leadMinutes) {
     ScheduleScanResult result;
     std::vector<char> bytes;
     if (!files.ReadWholeFile(hostDir + "\\" WAKEUP_SCHEDULE_FILE, kMaxScheduleBytes, bytes))
@@ -36,25 +38,26 @@ ScheduleScanResult ScanScheduleFile(IFileReader& files, const ICodePage& codePag
         // is skipped rather than used with undetermined values.
         if (!ParseStartAttribute(document.GetChildAttribute("start"), start))
             continue;
-        const ScheduleEntryResult entry =
-            EvaluateScheduleEntry(start, document.GetChildAttribute("freq"),
-                                  document.GetChildAttribute("channel"), now, dateText);
-        if (!entry.logLine.empty())
-            result.logLines.push_back(entry.logLine);
+        // Each attribute read once: every read scans the entry's tag again.
+        const std::string freq = document.GetChildAttribute("freq");
+        ScheduleEntryNext entry =
+            NextOfScheduleEntry(start, freq, document.GetChildAttribute("channel"), now);
         CDateTime lately;
-        if (NextScheduleStart(start, document.GetChildAttribute("freq"),
-                              now - CDateTimeSpan(0, 0, kStartedLatelyMinutes, 0), lately) &&
+        if (NextScheduleStart(start, freq, now - CDateTimeSpan(0, 0, kStartedLatelyMinutes, 0),
+                              lately) &&
             !(lately > now))
             result.startedLately.push_back(lately);
-        if (!entry.hasCandidate)
-            continue;
-        if (earliest > entry.candidate) {
-            earliest = entry.candidate;
-            result.startsThen = 0;
-            result.channel = document.GetChildAttribute("channel");
+        if (entry.hasCandidate) {
+            if (earliest > entry.candidate) {
+                earliest = entry.candidate;
+                result.startsThen = 0;
+                result.channel = entry.note.channel;
+            }
+            if (entry.candidate == earliest)
+                ++result.startsThen;
         }
-        if (entry.candidate == earliest)
-            ++result.startsThen;
+        if (entry.noted)
+            result.notes.push_back(std::move(entry.note));
     }
     if (earliest == NEXT_START_NONE)
         return result;

@@ -234,10 +234,20 @@ TEST_F(ScheduleScan, StartsOfTheLastQuarterHourAreToldWithTheNext) {
                   Program("2-23-2005T21:00", "weekly", "D") +
                   Program("3-2-2005T20:50", "once", "E") + Program("3-2-2005T21:05", "once", "F"));
     const CDateTime now(2005, 3, 2, 21, 0, 0);
-    const ScheduleScanResult scan =
-        ScanScheduleFile(m_files, m_codePage, m_dateText, "C:\\Orvisa", now, 0);
+    const ScheduleScanResult scan = ScanScheduleFile(m_files, m_codePage, "C:\\Orvisa", now, 0);
     EXPECT_EQ(scan.startedLately, (std::vector<CDateTime>{CDateTime(2005, 3, 2, 20, 50, 0),
                                                           CDateTime(2005, 3, 2, 20, 59, 0), now,
                                                           CDateTime(2005, 3, 2, 20, 50, 0)}));
     EXPECT_FALSE(scan.recordingStart != CDateTime(2005, 3, 2, 21, 5, 0));
+}
+
+TEST_F(ScheduleScan, EntryLinesComeBeforeWhatTheScanFound) {
+    // The entries' lines are formatted after the step's own lines are made.
+    Init();
+    WriteSchedule(Program("3-1-2005T20:15", "once", "Past") +
+                  Program("1-5-2005T08:00", "sometimes"));
+    Scan();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "One-time schedule found for channel Past Start: 3/1/2005 8:15:00 PM",
+                              "No new schedule found"}));
 }
